@@ -2,6 +2,7 @@
 #include "data/memory_settings_store.h"
 #include "data/record_parser.h"
 #include "reminder/scan.h"
+#include "tests/cli/program_run.h"
 #include "tests/unit/data_files.h"
 #include "ui/stored_text.h"
 
@@ -15,50 +16,17 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace candlewatcher {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Outcome;
+using testing_support::Quoted;
 using testing_support::ReadBytes;
+using testing_support::Record;
+using testing_support::RunProgram;
 using testing_support::TemporaryDirectory;
 using testing_support::WriteBytes;
-
-struct Outcome {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// The real executable as a separate process, with no display to be had and its own settings folder;
-// environment holds more VARIABLE=value words for it.
-Outcome RunProgram(const TemporaryDirectory& scratch, const std::vector<std::string>& arguments,
-                   const std::string& environment = "", const std::string& program = CANDLEWATCHER_EXE) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME=" +
-                          Quoted((scratch.Path() / "config").string()) + " " + environment + " " +
-                          Quoted(program);
-    for (const std::string& argument : arguments) {
-        command += " " + Quoted(argument);
-    }
-    const fs::path out = scratch.Path() / "stdout", err = scratch.Path() / "stderr";
-    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string());
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(out), ReadBytes(err)};
-}
-
-std::string Record(const std::string& day, const std::string& month, const std::string& year,
-                   const std::string& name) {
-    return day + "\r\n" + month + "\r\n" + year + "\r\n" + name + "\r\n";
-}
 
 // Stored settings as the settings dialog leaves them: the INI file QSettings reads.
 void StoreSettings(const TemporaryDirectory& scratch, const std::string& warn, const std::string& warnDays) {
@@ -212,6 +180,9 @@ TEST_P(Failure, SaysWhyOnOneLineAndWritesNothing) {
         EXPECT_NE(entry.path().filename().string().rfind(".out.ics", 0), 0u)
             << "left behind: " << entry.path();
     }
+    for (const char* kept : {"config/Candlewatcher/addressbooks", "cache/Candlewatcher"}) {
+        EXPECT_FALSE(fs::exists(scratch.Path() / kept)) << "kept: " << kept;
+    }
 }
 
 void DataFileIsAFolder(const TemporaryDirectory& scratch) {
@@ -233,8 +204,32 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"days_without_list", {"--days", "3"}, {}, "--days: only with --list"},
         FailureCase{
             "date_with_export", {"--export", "OUT", "--date", "2026-12-06"}, {}, "--date: only with --list"},
+        FailureCase{"two_commands",
+                    {"--list", "--export", "OUT"},
+                    {},
+                    "--list, --import, --export, --add-address-book, --address-books, --sync, "
+                    "--remove-address-book: one at a time"},
         FailureCase{
-            "two_commands", {"--list", "--export", "OUT"}, {}, "--list, --import, --export: one at a time"},
+            "user_without_add", {"--list", "--user", "ann"}, {}, "--user: only with --add-address-book"},
+        FailureCase{"password_command_with_sync",
+                    {"--sync", "--password-command", "cat pw"},
+                    {},
+                    "--password-command: only with --add-address-book"},
+        FailureCase{
+            "add_without_source", {"--add-address-book"}, {}, "missing value: --add-address-book", true},
+        FailureCase{"add_missing_folder",
+                    {"--add-address-book", "DIR/none"},
+                    {},
+                    "--add-address-book: DIR/none: No such file or directory"},
+        FailureCase{"add_url_with_password",
+                    {"--add-address-book", "https://ann:secret@127.0.0.1:1/"},
+                    {},
+                    "--add-address-book: https://ann:secret@127.0.0.1:1/: give the user with --user and the "
+                    "password with --password-command, not in the URL"},
+        FailureCase{"remove_unknown_number",
+                    {"--remove-address-book", "1"},
+                    {},
+                    "--remove-address-book: no address book \"1\" is subscribed (see --address-books)"},
         FailureCase{"import_without_files", {"--import"}, {}, "--import: no vCard file given"},
         FailureCase{"import_missing_file",
                     {"--import", "DIR/none.vcf"},
@@ -295,8 +290,10 @@ TEST(CommandLine, AnswersVersionAndHelpWithoutADisplay) {
     EXPECT_EQ(version.Out, "candlewatcher " CANDLEWATCHER_VERSION "\n");
     const Outcome help = RunProgram(scratch, {"--help"});
     EXPECT_EQ(help.Status, 0);
-    for (const char* option : {"--list", "--import", "--export <file>", "--days <n>", "--date <date>",
-                               "--data-dir <dir>", "-platform <name>", "-style <style>", "-reverse"}) {
+    for (const char* option :
+         {"--list", "--import", "--export <file>", "--days <n>", "--date <date>", "--data-dir <dir>",
+          "--add-address-book <source>", "--user <name>", "--password-command <command>", "--address-books",
+          "--sync", "--remove-address-book <book>", "-platform <name>", "-style <style>", "-reverse"}) {
         EXPECT_NE(help.Out.find(option), std::string::npos) << option << " missing from:\n" << help.Out;
     }
 }
@@ -335,6 +332,7 @@ struct LoadCase {
     std::vector<std::string> arguments; // after --data-dir DIR
     std::vector<std::string> loaded;    // libraries (name prefixes) that must be loaded
     std::vector<std::string> notLoaded; // and those that must not
+    bool subscribed;                    // a folder of cards is subscribed first
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) {
@@ -358,12 +356,18 @@ std::vector<std::string> LoadedLibraries(const fs::path& folder) {
 class LoadedLibrariesOf : public testing::TestWithParam<LoadCase> {};
 
 // Each piece of work of the command line loads only what it needs: Qt, ICU and glib never, libical only
-// for the calendar export.
+// for the calendar export, libcurl and the TLS and XML libraries only for adding and syncing address books.
 TEST_P(LoadedLibrariesOf, AreOnlyThoseTheWorkNeeds) {
     const LoadCase& c = GetParam();
     TemporaryDirectory scratch;
     WriteBytes(scratch.Path() / "birthday.dat", Record("6", "12", "1990", "Ann"));
     WriteBytes(scratch.Path() / "a.vcf", "BEGIN:VCARD\r\nFN:Bob\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n");
+    if (c.subscribed) {
+        fs::create_directory(scratch.Path() / "book");
+        fs::copy_file(scratch.Path() / "a.vcf", scratch.Path() / "book" / "b.vcf");
+        const Outcome added = RunProgram(scratch, {"--add-address-book", (scratch.Path() / "book").string()});
+        ASSERT_EQ(added.Status, 0) << added.Err;
+    }
     fs::create_directory(scratch.Path() / "loader");
     std::vector<std::string> arguments = {"--data-dir", scratch.Path().string()};
     for (const std::string& argument : c.arguments) {
@@ -387,17 +391,27 @@ TEST_P(LoadedLibrariesOf, AreOnlyThoseTheWorkNeeds) {
     }
 }
 
-const std::vector<std::string> kHeavy = {"libQt6", "libicu", "libglib", "libical"};
+const std::vector<std::string> kHeavy = {"libQt6",  "libicu", "libglib",  "libical",
+                                         "libcurl", "libssl", "libexpat", "libcandlewatcher_addressbook"};
 
-INSTANTIATE_TEST_SUITE_P(Work, LoadedLibrariesOf,
-                         testing::Values(LoadCase{"list", {"--list", "--days", "10"}, {"libc.so"}, kHeavy},
-                                         LoadCase{"import", {"--import", "CARDS"}, {}, kHeavy},
-                                         LoadCase{"help", {"--help"}, {}, kHeavy},
-                                         LoadCase{"version", {"--version"}, {}, kHeavy},
-                                         LoadCase{"export",
-                                                  {"--export", "-"},
-                                                  {"libcandlewatcher_export", "libical"},
-                                                  {"libQt6", "libglib"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Work, LoadedLibrariesOf,
+    testing::Values(LoadCase{"list", {"--list", "--days", "10"}, {"libc.so"}, kHeavy, false},
+                    LoadCase{"list_subscribed", {"--list", "--days", "10"}, {"libc.so"}, kHeavy, true},
+                    LoadCase{"import", {"--import", "CARDS"}, {}, kHeavy, false},
+                    LoadCase{"help", {"--help"}, {}, kHeavy, false},
+                    LoadCase{"version", {"--version"}, {}, kHeavy, false},
+                    LoadCase{"address_books", {"--address-books"}, {}, kHeavy, true},
+                    LoadCase{"export",
+                             {"--export", "-"},
+                             {"libcandlewatcher_export", "libical"},
+                             {"libQt6", "libglib", "libcurl"},
+                             true},
+                    LoadCase{"sync",
+                             {"--sync"},
+                             {"libcandlewatcher_addressbook", "libcurl", "libexpat"},
+                             {"libQt6", "libical"},
+                             true}));
 
 // Two files, one card already in the list: the rest goes in with one write, and a second run adds nothing.
 TEST(CommandLine, ImportsVCardsAndSaysWhatItAddedAndSkipped) {
